@@ -2,6 +2,9 @@
 
 #include <QHostAddress>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -39,22 +42,70 @@ StandInServer::Response StandInServer::Response::redirect(const QByteArray &loca
     return r;
 }
 
+namespace {
+// Self-signed for 127.0.0.1 and localhost, valid from 2000 to 2100; made for these tests alone.
+constexpr char certificatePem[] = R"(-----BEGIN CERTIFICATE-----
+MIIBgDCCASegAwIBAgIBATAKBggqhkjOPQQDAjAhMR8wHQYDVQQDDBZRdWF2ZWxp
+biB0ZXN0IHN0YW5kLWluMCAXDTAwMDEwMTAwMDAwMFoYDzIxMDAwMTAxMDAwMDAw
+WjAhMR8wHQYDVQQDDBZRdWF2ZWxpbiB0ZXN0IHN0YW5kLWluMFkwEwYHKoZIzj0C
+AQYIKoZIzj0DAQcDQgAE/+DEiNapRkEQFl6Oo0rI8FQ6t1Hq59CvN7JYHMP9sHFv
+tfoXK9Gc89aWao1CFpsKUgKT+MXS0NGUEfCO2ZJS8qNOMEwwDwYDVR0TAQH/BAUw
+AwEB/zAaBgNVHREEEzARhwR/AAABgglsb2NhbGhvc3QwHQYDVR0OBBYEFBJ3y+G0
+pj1zERn/AdVwebSsOo2dMAoGCCqGSM49BAMCA0cAMEQCID+yC1rj4vcSNlhGdmc5
+2NJ/nyfNT+whJrcIJcRYB9OeAiACDe79c57gGwJvtkBj2TAiOdoegmqwdnEyczKL
+JZ1heQ==
+-----END CERTIFICATE-----
+)";
+constexpr char privateKeyPem[] = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgbP7kWC+MEy72Bz9x
+9Sl8l4SLNgGeOlsWdYwRnm2xl4ihRANCAAT/4MSI1qlGQRAWXo6jSsjwVDq3Uern
+0K83slgcw/2wcW+1+hcr0Zzz1pZqjUIWmwpSApP4xdLQ0ZQR8I7ZklLy
+-----END PRIVATE KEY-----
+)";
+} // namespace
+
 StandInServer::StandInServer(QObject *parent) : QObject(parent), m_server(new QTcpServer(this)) {
-    connect(m_server, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-            connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-                m_buffers.remove(socket);
-                socket->deleteLater();
-            });
-        }
-    });
+    connect(m_server, &QTcpServer::newConnection, this, &StandInServer::accept);
 }
 
 StandInServer::~StandInServer() = default;
 
+void StandInServer::accept() {
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_buffers.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
 bool StandInServer::listen() {
     return m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+bool StandInServer::listenSecurely() {
+    const QSslCertificate certificate(QByteArray(certificatePem), QSsl::Pem);
+    QSslConfiguration server = QSslConfiguration::defaultConfiguration();
+    server.setLocalCertificate(certificate);
+    server.setPrivateKey(QSslKey(QByteArray(privateKeyPem), QSsl::Ec, QSsl::Pem));
+    auto *secure = new QSslServer(this);
+    secure->setSslConfiguration(server);
+    // A connection is pending only once its handshake is done.
+    connect(secure, &QTcpServer::pendingConnectionAvailable, this, &StandInServer::accept);
+    delete m_server;
+    m_server = secure;
+
+    QSslConfiguration client = QSslConfiguration::defaultConfiguration();
+    if (!client.caCertificates().contains(certificate)) {
+        client.addCaCertificate(certificate);
+        QSslConfiguration::setDefaultConfiguration(client);
+    }
+    return listen();
+}
+
+QString StandInServer::scheme() const {
+    return qobject_cast<QSslServer *>(m_server) ? QStringLiteral("https") : QStringLiteral("http");
 }
 
 bool StandInServer::listenAs(std::initializer_list<const char *> baseVariables) {
@@ -66,11 +117,11 @@ bool StandInServer::listenAs(std::initializer_list<const char *> baseVariables) 
 }
 
 QString StandInServer::baseUrl() const {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_server->serverPort());
+    return QStringLiteral("%1://127.0.0.1:%2").arg(scheme()).arg(m_server->serverPort());
 }
 
 QString StandInServer::otherHostBaseUrl() const {
-    return QStringLiteral("http://localhost:%1").arg(m_server->serverPort());
+    return QStringLiteral("%1://localhost:%2").arg(scheme()).arg(m_server->serverPort());
 }
 
 void StandInServer::route(const QString &path, Handler handler) {
